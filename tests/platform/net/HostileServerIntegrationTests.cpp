@@ -14,10 +14,15 @@ using trelvo::test::HostileServer;
 using trelvo::test::ScopedEnv;
 using Code = URLError::Code;
 
-// Short limits through the configuration, so a server that stalls ends the task quickly.
-URLSessionConfiguration impatient() {
+URLSessionConfiguration authorized() {
     auto configuration = URLSessionConfiguration::defaultConfiguration();
     configuration.httpAdditionalHeaders = {{"Authorization", "Basic ZGVtbzpxdWlsbGZlbg=="}};
+    return configuration;
+}
+
+// Short limits through the configuration, so a server that stalls ends the task quickly.
+URLSessionConfiguration impatient() {
+    auto configuration = authorized();
     configuration.timeoutIntervalForRequest = 0.3;
     configuration.timeoutIntervalForResource = 2;
     return configuration;
@@ -26,6 +31,7 @@ URLSessionConfiguration impatient() {
 struct HostileCase {
     HostileScenario scenario;
     Code code;
+    bool stalls = false; // ends only by a time-out, so it gets the short ones
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
@@ -39,7 +45,8 @@ TEST_P(HostileServerTest, EndsInOneErrorWithoutData) {
     ScopedEnv trust("SSL_CERT_FILE", server.caFile());
     auto target = server.baseURL() + "/api/v1/stat";
 
-    auto outcome = fetch(impatient(), target);
+    auto configuration = GetParam().stalls ? impatient() : authorized();
+    auto outcome = fetch(configuration, target);
 
     ASSERT_TRUE(outcome.error) << "status "
                                << (outcome.response ? outcome.response->statusCode : 0);
@@ -52,8 +59,8 @@ TEST_P(HostileServerTest, EndsInOneErrorWithoutData) {
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, HostileServerTest,
     testing::Values(
-        HostileCase{HostileScenario::neverAnswer, Code::timedOut},
-        HostileCase{HostileScenario::contentLengthNeverSent, Code::timedOut},
+        HostileCase{HostileScenario::neverAnswer, Code::timedOut, true},
+        HostileCase{HostileScenario::contentLengthNeverSent, Code::timedOut, true},
         HostileCase{HostileScenario::hugeBody, Code::dataLengthExceedsMaximum},
         HostileCase{HostileScenario::dropMidBody, Code::networkConnectionLost},
         HostileCase{HostileScenario::tenThousandHeaders, Code::badServerResponse},
@@ -65,7 +72,7 @@ TEST(HostileServerEncodingTest, ACompressedBodyIsDeliveredAsSentNeverInflated) {
     HostileServer server(HostileScenario::gzipBomb);
     ScopedEnv trust("SSL_CERT_FILE", server.caFile());
 
-    auto outcome = fetch(impatient(), server.baseURL() + "/api/v1/stat");
+    auto outcome = fetch(authorized(), server.baseURL() + "/api/v1/stat");
 
     ASSERT_FALSE(outcome.error) << outcome.error->description();
     ASSERT_TRUE(outcome.data);
@@ -103,7 +110,7 @@ TEST(HostileRedirectTest, AnotherOriginGetsNoCredentials) {
     HostileServer server(HostileScenario::redirectToOtherOrigin);
     ScopedEnv trust("SSL_CERT_FILE", server.caFile());
 
-    auto outcome = fetch(impatient(), server.baseURL() + "/api/v1/stat");
+    auto outcome = fetch(authorized(), server.baseURL() + "/api/v1/stat");
 
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), "Basic ZGVtbzpxdWlsbGZlbg==");
@@ -119,7 +126,7 @@ TEST(HostileRedirectTest, PlainHTTPIsNotFollowed) {
     HostileServer server(HostileScenario::redirectToPlainHTTP);
     ScopedEnv trust("SSL_CERT_FILE", server.caFile());
 
-    auto outcome = fetch(impatient(), server.baseURL() + "/api/v1/stat");
+    auto outcome = fetch(authorized(), server.baseURL() + "/api/v1/stat");
 
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->code, Code::secureConnectionRequired);
