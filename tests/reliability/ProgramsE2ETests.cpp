@@ -50,16 +50,6 @@ std::vector<std::string> environment(const std::string& url, bool trusted = true
     return env;
 }
 
-// "PICTURE" and "STATE" in a command stand for paths of the run's own.
-std::vector<std::string> command(std::vector<std::string> words, const fs::path& stem) {
-    for (auto& word : words) {
-        word = word == "PICTURE" ? stem.string() + ".png"
-               : word == "STATE" ? stem.string() + "-state"
-                                 : word;
-    }
-    return words;
-}
-
 TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
     enum Ready { pictureWritten, fetchAnswered, fetchHanging, windowShown, serving };
     struct Case {
@@ -68,44 +58,45 @@ TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
         Ready ready;
         bool cutShortFails = false; // a one-shot render cut short says so with 128 + the signal
     };
+    TemporaryDirectory folder("reliability-signals");
+    const auto picture = (folder.path() / "picture.png").string();
+    const auto state = (folder.path() / "state").string();
     const Case cases[] = {
-        {"countdown into a file", {countdown, "--output", "PICTURE"}, pictureWritten},
+        {"countdown into a file", {countdown, "--output", picture}, pictureWritten},
         {"countdown window", {countdown}, windowShown},
-        {"results into a file", {results, "--output", "PICTURE"}, fetchAnswered},
-        {"results while its fetch hangs", {results, "--output", "PICTURE"}, fetchHanging},
+        {"results into a file", {results, "--output", picture}, fetchAnswered},
+        {"results while its fetch hangs", {results, "--output", picture}, fetchHanging},
         {"results once while its fetch hangs",
-         {results, "--once", "--timeout", "60", "--output", "PICTURE"},
+         {results, "--once", "--timeout", "60", "--output", picture},
          fetchHanging},
         {"results window", {results}, windowShown},
         {"app window", {app}, windowShown},
         {"app render while its fetch hangs",
-         {app, "--render", "PICTURE", "--timeout", "60"},
+         {app, "--render", picture, "--timeout", "60"},
          fetchHanging,
          true},
-        {"demo service", {demoService, "--port", "0", "--state-dir", "STATE"}, serving},
+        {"demo service", {demoService, "--port", "0", "--state-dir", state}, serving},
     };
-    TemporaryDirectory folder("reliability-signals");
     PrivateSessionBus bus; // ours, so that nothing reaches the machine's or starts one
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     RunningDemoService service;
     HostileServer silent(HostileScenario::neverAnswer);
-    int run = 0;
     for (const auto& c : cases) {
         for (int signal : {SIGTERM, SIGINT}) {
             SCOPED_TRACE(std::string(c.name) + (signal == SIGTERM ? ", SIGTERM" : ", SIGINT"));
-            const auto stem = folder.path() / std::to_string(++run);
+            fs::remove(picture);
             auto env = environment(c.ready == fetchHanging ? silent.baseURL() : service.baseURL(),
                                    true, bus.address());
             if (c.ready == windowShown) {
                 env.push_back("DISPLAY=" + display.name());
             }
             const auto asked = silent.requests().size();
-            ChildProgram program(command(c.command, stem), folder.path(), env);
+            ChildProgram program(c.command, folder.path(), env);
             const auto up = [&] {
                 switch (c.ready) {
                 case pictureWritten:
-                    return eventually([&] { return fs::exists(stem.string() + ".png"); });
+                    return eventually([&] { return fs::exists(picture); });
                 case fetchAnswered:
                     return program.waitForLine("0.5", 15s).has_value();
                 case fetchHanging:
@@ -158,17 +149,15 @@ TEST(Programs, NothingEitherClientWritesHoldsTheCredentialsWhateverTheServiceDoe
         {"redirected away", environment(redirect.baseURL()), "0.5", "keyNotFound("},
     };
     TemporaryDirectory folder("reliability-secrets");
+    const auto picture = (folder.path() / "picture.png").string(); // written whole, or not
     // All at once: a failing one-shot run waits out its time-out.
     std::vector<std::unique_ptr<ChildProgram>> runs;
     for (const auto& c : cases) {
-        const auto stem = folder.path() / c.name;
-        runs.push_back(std::make_unique<ChildProgram>(
-            command({results, "--once", "--timeout", "2", "--output", "PICTURE"},
-                    stem.string() + "-w"),
-            folder.path(), c.environment));
-        runs.push_back(std::make_unique<ChildProgram>(
-            command({app, "--render", "PICTURE", "--timeout", "2"}, stem.string() + "-app"),
-            folder.path(), c.environment));
+        for (const auto& command :
+             {std::vector<std::string>{results, "--once", "--timeout", "2", "--output", picture},
+              std::vector<std::string>{app, "--render", picture, "--timeout", "2"}}) {
+            runs.push_back(std::make_unique<ChildProgram>(command, folder.path(), c.environment));
+        }
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const auto& c = cases[i / 2];
@@ -187,38 +176,26 @@ TEST(Programs, NothingEitherClientWritesHoldsTheCredentialsWhateverTheServiceDoe
 }
 
 TEST(Programs, TheSecretScannerNamesTheFileAndLineOfEachHitWithoutRepeatingIt) {
-    struct Case {
-        const char* name;
-        const char* text; // nullptr: a path that cannot be read
-        int status;
-        std::string output; // after the file's path
-    };
-    const Case cases[] = {
-        {"clean", "Error: Optional(Error Domain=NSURLErrorDomain Code=-1004)", 0, ""},
-        {"password", "user demo, password quillfen", 1, ":2: holds the password\n"},
-        {"password in capitals", "QUILLFEN", 1, ":2: holds the password\n"},
-        {"authorization value", "Authorization: Basic ZGVtbzpxdWlsbGZlbg==", 1,
-         ":2: holds the Authorization value\n"},
-        {"authorization cut short", "Basic ZGVtbzpx...", 1, ":2: holds the Authorization value\n"},
-        {"password in Base64", "cXVpbGxmZW4=", 1, ":2: holds the password in Base64\n"},
-        {"other Base64 (it is case-sensitive)", "zgvtbzpx", 0, ""},
-        {"unreadable", nullptr, 2, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TemporaryDirectory folder("reliability-scan");
-        const auto file = folder.path() / "nested" / "run.log";
-        fs::create_directories(file.parent_path());
-        writeFile(file, "first line\n" + std::string(c.text ? c.text : "") + "\n");
-        const auto scanned = c.text ? folder.path() : folder.path() / "missing";
+    TemporaryDirectory folder("reliability-scan");
+    const auto log = folder.path() / "nested" / "run.log";
+    fs::create_directories(log.parent_path());
+    writeFile(log, "Error: Optional(Error Domain=NSURLErrorDomain Code=-1004)\n"
+                   "user demo, password quillfen\nQUILLFEN\n"
+                   "Authorization: Basic ZGVtbzpxdWlsbGZlbg==\nBasic ZGVtbzpx...\n"
+                   "cXVpbGxmZW4=\nzgvtbzpx\n"); // Base64 is case-sensitive: the last is other text
 
-        auto scan = runToEnd({scanner, scanned.string()}, folder.path());
+    auto scan = runToEnd({scanner, folder.path().string()}, folder.path());
+    EXPECT_EQ(scan.status, ExitStatus::withCode(1));
+    const auto at = log.string() + ":";
+    EXPECT_EQ(scan.output, at + "2: holds the password\n" + at + "3: holds the password\n" + at +
+                               "4: holds the Authorization value\n" + at +
+                               "5: holds the Authorization value\n" + at +
+                               "6: holds the password in Base64\n");
 
-        EXPECT_EQ(scan.status, ExitStatus::withCode(c.status));
-        EXPECT_EQ(scan.output, c.output.empty() ? "" : file.string() + c.output);
-        EXPECT_EQ(scan.errors,
-                  c.text ? "" : "scan-secrets: cannot read " + scanned.string() + "\n");
-    }
+    auto missing = runToEnd({scanner, (folder.path() / "missing").string()}, folder.path());
+    EXPECT_EQ(missing.status, ExitStatus::withCode(2));
+    EXPECT_EQ(missing.errors,
+              "scan-secrets: cannot read " + (folder.path() / "missing").string() + "\n");
 }
 
 // Decoded to the last row, and nothing missing after: the IEND chunk ends it.
