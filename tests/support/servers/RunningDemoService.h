@@ -5,17 +5,14 @@
 //   RunningDemoService service;
 //   ScopedEnv trust("SSL_CERT_FILE", service.caFile());
 //   ScopedEnv origin("TRELVO_SERVICE_URL", service.baseURL());   // "https://127.0.0.1:PORT"
-//   service.setStatJSON(R"({"year_result": 1, "year_plan": 2, "month_result": 3, "month_plan":
-//   4})"); service.setLatestVersion("2.0"); service.respond("/api/v1/stat", 500, R"({"error":
-//   "down"})");   // any status, body, type service.respond("/api/v1/appLatestVersion", 200,
-//   R"({"version": 101})");
+//   service.setStatJSON(R"({"year_result": 1, ...})");
+//   service.respond("/api/v1/stat", 500, R"({"error": "down"})");   // any status, body, type
 //   ... run the client ...
-//   ASSERT_EQ(service.requests().size(), 1u);
 //   EXPECT_EQ(service.requests()[0].header("Authorization"), "Basic ZGVtbzpxdWlsbGZlbg==");
-// Without respond(), every path needs user "demo" and password "quillfen" and answers 401 with an
-// HTML page otherwise; a responded path answers whatever the credentials. Requests are recorded
-// before they are answered, so they are all there once the client has its response.
-// The destructor stops the server and waits for its threads.
+// Without respond(), every path needs user "demo" and password "quillfen" and answers 401 with
+// an HTML page otherwise; a responded path answers whatever the credentials. Requests are
+// recorded before they are answered, and every response closes its connection, so the
+// destructor never waits for a client's idle one.
 
 #include "tests/support/TemporaryDirectory.h"
 #include "tools/demo-service/DemoService.h"
@@ -32,27 +29,19 @@ namespace trelvo::test {
 
 using demo::RecordedRequest;
 
-enum class ConnectionReuse {
-    // "Connection: close" on every response: the destructor never waits for idle connections.
-    closeAfterEachResponse,
-    // Keep-alive as the real service does (for tests of connection reuse; teardown may wait
-    // for the client to drop its idle connection, at most a second).
-    keepAlive,
-};
-
 class RunningDemoService {
 public:
-    explicit RunningDemoService(ConnectionReuse reuse = ConnectionReuse::closeAfterEachResponse);
+    RunningDemoService();
     ~RunningDemoService();
     RunningDemoService(const RunningDemoService&) = delete;
     RunningDemoService& operator=(const RunningDemoService&) = delete;
 
-    int port() const;
-    std::string baseURL() const;
+    int port() const { return service_->port(); }
+    std::string baseURL() const { return service_->baseURL(); }
     // The shared test CA, which issued the service's certificate.
     std::string caFile() const;
     const std::filesystem::path& stateDirectory() const { return directory_.path(); }
-    std::filesystem::path statFile() const;
+    std::filesystem::path statFile() const { return service_->statFile(); }
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
@@ -60,21 +49,17 @@ public:
     // The stat file's whole text, served as is by /api/v1/stat (valid JSON or not).
     void setStatJSON(std::string_view text);
     // /api/v1/stat then answers 500 with a JSON error body.
-    void removeStatFile();
-    void setLatestVersion(std::string version);
+    void removeStatFile() { std::filesystem::remove(statFile()); }
+    void setLatestVersion(std::string version) { service_->setLatestVersion(std::move(version)); }
 
     void respond(const std::string& path, int status, std::string body,
                  std::string contentType = "application/json");
-    void clearResponse(const std::string& path);
+    void clearResponse(const std::string& path) { service_->clearCannedResponse(path); }
 
 private:
-    struct Recorder {
-        mutable std::mutex mutex;
-        std::vector<RecordedRequest> requests;
-    };
-
     TemporaryDirectory directory_{"trelvo-demo-service"};
-    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+    mutable std::mutex mutex_;
+    std::vector<RecordedRequest> requests_;
     std::unique_ptr<demo::DemoService> service_;
     std::thread serving_;
 };
