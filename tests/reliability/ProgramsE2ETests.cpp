@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <random>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -29,39 +28,31 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace trelvo::test;
 
-const std::string countdown = VANTOREL_WIDGET_EXTENSION;
-const std::string results = RESULTS_WIDGET_EXTENSION;
-const std::string app = TRELVO_RESULTS;
-const std::string demoService = TRELVO_DEMO_SERVICE;
-const std::string scanner = std::string(TRELVO_SOURCE_DIR) + "/scripts/scan-secrets";
+const std::string countdown = VANTOREL_WIDGET_EXTENSION, results = RESULTS_WIDGET_EXTENSION,
+                  app = TRELVO_RESULTS, demoService = TRELVO_DEMO_SERVICE,
+                  scanner = std::string(TRELVO_SOURCE_DIR) + "/scripts/scan-secrets";
 
 // No proxy, no display, buses of the test's own or none, the test CA trusted or not.
 std::vector<std::string> environment(const std::string& url, bool trusted = true,
                                      const std::string& bus = "unix:path=/nonexistent") {
     const auto ca = TestCertificateAuthority::shared().caFile().string();
-    std::istringstream unset("https_proxy HTTPS_PROXY all_proxy DISPLAY WAYLAND_DISPLAY");
-    std::vector<std::string> env{std::istream_iterator<std::string>(unset), {}};
-    for (auto name : {"DBUS_SESSION_BUS_ADDRESS=", "DBUS_SYSTEM_BUS_ADDRESS="}) {
-        env.push_back(name + bus);
-    }
-    env.insert(env.end(),
-               {"NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory", "TRELVO_SERVICE_URL=" + url,
-                trusted ? "SSL_CERT_FILE=" + ca : "SSL_CERT_FILE"});
-    return env;
+    return std::vector<std::string>({"https_proxy", "HTTPS_PROXY", "all_proxy", "DISPLAY",
+                                     "WAYLAND_DISPLAY", "NO_AT_BRIDGE=1",
+                                     "GSETTINGS_BACKEND=memory", "DBUS_SESSION_BUS_ADDRESS=" + bus,
+                                     "DBUS_SYSTEM_BUS_ADDRESS=" + bus, "TRELVO_SERVICE_URL=" + url,
+                                     trusted ? "SSL_CERT_FILE=" + ca : "SSL_CERT_FILE"});
 }
 
 TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
     enum Ready { pictureWritten, fetchAnswered, fetchHanging, windowShown, serving };
-    struct Case {
+    TemporaryDirectory folder("reliability-signals");
+    const auto picture = (folder.path() / "picture.png").string();
+    const struct {
         const char* name;
         std::vector<std::string> command;
         Ready ready;
         bool cutShortFails = false; // a one-shot render cut short says so with 128 + the signal
-    };
-    TemporaryDirectory folder("reliability-signals");
-    const auto picture = (folder.path() / "picture.png").string();
-    const auto state = (folder.path() / "state").string();
-    const Case cases[] = {
+    } cases[] = {
         {"countdown into a file", {countdown, "--output", picture}, pictureWritten},
         {"countdown window", {countdown}, windowShown},
         {"results into a file", {results, "--output", picture}, fetchAnswered},
@@ -75,7 +66,9 @@ TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
          {app, "--render", picture, "--timeout", "60"},
          fetchHanging,
          true},
-        {"demo service", {demoService, "--port", "0", "--state-dir", state}, serving},
+        {"demo service",
+         {demoService, "--port", "0", "--state-dir", (folder.path() / "state").string()},
+         serving},
     };
     PrivateSessionBus bus; // ours, so that nothing reaches the machine's or starts one
     VirtualDisplay display;
@@ -88,32 +81,22 @@ TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
             fs::remove(picture);
             auto env = environment(c.ready == fetchHanging ? silent.baseURL() : service.baseURL(),
                                    true, bus.address());
-            if (c.ready == windowShown) {
-                env.push_back("DISPLAY=" + display.name());
-            }
+            env.push_back(c.ready == windowShown ? "DISPLAY=" + display.name() : "DISPLAY");
             const auto asked = silent.requests().size();
             ChildProgram program(c.command, folder.path(), env);
-            const auto up = [&] {
-                switch (c.ready) {
-                case pictureWritten:
-                    return eventually([&] { return fs::exists(picture); });
-                case fetchAnswered:
-                    return program.waitForLine("0.5", 15s).has_value();
-                case fetchHanging:
-                    return silent.waitForRequests(asked + 1);
-                case windowShown:
-                    return eventually([&] {
-                        auto found = runToEnd({"xdotool", "search", "--onlyvisible", "--pid",
-                                               std::to_string(program.pid())},
-                                              folder.path(), {"DISPLAY=" + display.name()}, 5s);
-                        return found.status == ExitStatus::withCode(0) && !found.output.empty();
-                    });
-                case serving:
-                    return program.waitForLine("Serving on ", 15s).has_value();
-                }
-                return false;
+            const auto shown = [&] {
+                return !runToEnd({"xdotool", "search", "--onlyvisible", "--pid",
+                                  std::to_string(program.pid())},
+                                 folder.path(), {"DISPLAY=" + display.name()}, 5s)
+                            .output.empty();
             };
-            ASSERT_TRUE(up()) << program.output() << program.errors();
+            const bool up =
+                c.ready == pictureWritten  ? eventually([&] { return fs::exists(picture); })
+                : c.ready == fetchAnswered ? program.waitForLine("0.5", 15s).has_value()
+                : c.ready == fetchHanging  ? silent.waitForRequests(asked + 1)
+                : c.ready == serving       ? program.waitForLine("Serving on ", 15s).has_value()
+                                           : eventually(shown);
+            ASSERT_TRUE(up) << program.output() << program.errors();
             program.signal(signal);
             auto finished = program.finish(10s);
             expectClean(finished, ExitStatus::withCode(c.cutShortFails ? 128 + signal : 0));
@@ -122,30 +105,27 @@ TEST(Programs, EndedBySignalOnceUpEachExitsWithItsStatusAndLeavesNothing) {
     }
 }
 
-TEST(Programs, NothingEitherClientWritesHoldsTheCredentialsWhateverTheServiceDoes) {
+TEST(Programs, NoCredentialInWhatEitherClientWritesWhateverTheServiceDoesAsTheScannerAgrees) {
     RunningDemoService good, unauthorized, notJSON;
     for (const auto* path : {"/api/v1/stat", "/api/v1/appLatestVersion"}) {
         unauthorized.respond(path, 401, "<html><body>401 Unauthorized</body></html>", "text/html");
         notJSON.respond(path, 200, "<html>Bad Gateway</html>", "text/html");
     }
     HostileServer redirect(HostileScenario::redirectToOtherOrigin); // which gets no credentials
-    const std::string port = std::to_string(good.port());
-    const std::string transportError = "Error: Optional(Error Domain=NSURLErrorDomain";
-    struct Case {
+    const char* transportError = "Error: Optional(Error Domain=NSURLErrorDomain";
+    const struct {
         const char* name;
         std::vector<std::string> environment;
-        const char* results; // written by the widget's run: proof the path was taken
-        const char* app;     // and by the app's
-    };
-    const Case cases[] = {
+        const char *results, *app; // written by the widget's run and the app's: the path taken
+    } cases[] = {
         {"answers", environment(good.baseURL()), "0.5", "AppVersionModel("},
-        {"refused", environment("https://127.0.0.1:1"), transportError.c_str(),
-         transportError.c_str()},
+        {"refused", environment("https://127.0.0.1:1"), transportError, transportError},
         {"unauthorized", environment(unauthorized.baseURL()), "dataCorrupted(", "dataCorrupted("},
         {"not JSON", environment(notJSON.baseURL()), "dataCorrupted(", "dataCorrupted("},
         {"untrusted", environment(good.baseURL(), false), "Code=-1202", "Code=-1202"},
-        {"password in the URL", environment("https://demo:quillfen@127.0.0.1:" + port),
-         transportError.c_str(), transportError.c_str()},
+        {"password in the URL",
+         environment("https://demo:quillfen@127.0.0.1:" + std::to_string(good.port())),
+         transportError, transportError},
         {"redirected away", environment(redirect.baseURL()), "0.5", "keyNotFound("},
     };
     TemporaryDirectory folder("reliability-secrets");
@@ -165,33 +145,27 @@ TEST(Programs, NothingEitherClientWritesHoldsTheCredentialsWhateverTheServiceDoe
         SCOPED_TRACE(std::string(widget ? "results widget, " : "app, ") + c.name);
         auto run = runs[i]->finish(20s);
         // The widget's --once fails when it gets no picture; the app draws what it has.
-        const bool pictured = !widget || std::string(c.results) == "0.5";
-        expectClean(run, ExitStatus::withCode(pictured ? 0 : 1));
+        expectClean(run, ExitStatus::withCode(widget && std::string(c.results) != "0.5" ? 1 : 0));
         EXPECT_THAT(run.output + run.errors, testing::HasSubstr(widget ? c.results : c.app));
     }
-    // The scanner the suite's own logs go through agrees.
-    auto scan = runToEnd({scanner, folder.path().string()}, folder.path());
-    expectClean(scan);
-    EXPECT_EQ(scan.output, "");
-}
-
-TEST(Programs, TheSecretScannerNamesTheFileAndLineOfEachHitWithoutRepeatingIt) {
-    TemporaryDirectory folder("reliability-scan");
+    // The scanner the suite's own logs go through agrees, and names each hit's file and line
+    // without repeating it; Base64 is case-sensitive, so the last line is other text.
+    auto clean = runToEnd({scanner, folder.path().string()}, folder.path());
+    expectClean(clean);
+    EXPECT_EQ(clean.output, "");
     const auto log = folder.path() / "nested" / "run.log";
     fs::create_directories(log.parent_path());
     writeFile(log, "Error: Optional(Error Domain=NSURLErrorDomain Code=-1004)\n"
                    "user demo, password quillfen\nQUILLFEN\n"
                    "Authorization: Basic ZGVtbzpxdWlsbGZlbg==\nBasic ZGVtbzpx...\n"
-                   "cXVpbGxmZW4=\nzgvtbzpx\n"); // Base64 is case-sensitive: the last is other text
-
-    auto scan = runToEnd({scanner, folder.path().string()}, folder.path());
-    EXPECT_EQ(scan.status, ExitStatus::withCode(1));
+                   "cXVpbGxmZW4=\nzgvtbzpx\n");
+    auto scan = runToEnd({scanner, log.parent_path().string()}, folder.path());
     const auto at = log.string() + ":";
+    EXPECT_EQ(scan.status, ExitStatus::withCode(1));
     EXPECT_EQ(scan.output, at + "2: holds the password\n" + at + "3: holds the password\n" + at +
                                "4: holds the Authorization value\n" + at +
                                "5: holds the Authorization value\n" + at +
                                "6: holds the password in Base64\n");
-
     auto missing = runToEnd({scanner, (folder.path() / "missing").string()}, folder.path());
     EXPECT_EQ(missing.status, ExitStatus::withCode(2));
     EXPECT_EQ(missing.errors,
@@ -217,8 +191,7 @@ bool decodesWhole(const std::string& bytes) {
 // The countdown killed with SIGKILL at random moments, over and over, while a reader keeps
 // opening its picture: every picture read is whole, and no pile of temporary files is left.
 TEST(Programs, EveryPictureAReaderSeesIsWholeHoweverOftenTheWriterIsKilled) {
-    TemporaryDirectory pictures("reliability-torn");
-    TemporaryDirectory logs("reliability-torn-logs");
+    TemporaryDirectory pictures("reliability-torn"), logs("reliability-torn-logs");
     const auto file = pictures.path() / "countdown.png";
     const auto env = environment("https://127.0.0.1:1");
     // How long one picture takes here, so that the kills fall before, during and after it.
@@ -259,11 +232,8 @@ TEST(Programs, EveryPictureAReaderSeesIsWholeHoweverOftenTheWriterIsKilled) {
     EXPECT_EQ(torn, 0) << "a reader saw a picture cut short";
     EXPECT_GT(whole, 0);
     EXPECT_TRUE(decodesWhole(readFile(file)));
-    std::vector<std::string> leftovers;
-    for (const auto& entry : fs::directory_iterator(pictures.path())) {
-        leftovers.push_back(entry.path().filename().string());
-    }
-    EXPECT_LE(leftovers.size(), 2u) << testing::PrintToString(leftovers); // the picture, one temp
+    EXPECT_LE(std::distance(fs::directory_iterator(pictures.path()), {}), 2)
+        << "more than the picture and one temporary file";
 }
 
 } // namespace

@@ -7,10 +7,7 @@
 
 #include <future>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/pem.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace platform::net {
 namespace {
@@ -64,26 +61,15 @@ protected:
     ScopedEnv trust_{"SSL_CERT_FILE", service_.caFile()};
 };
 
-TEST_F(DemoService, OneGETWithTheSessionsHeadersBesideHostAndAcceptAnsweredOnceOnItsQueue) {
+// Every body and status as it came, each task resumed twice but run once, answered once on its
+// session's queue; a session keeps its own copy of the configuration and a task never resumed
+// sends nothing.
+TEST_F(DemoService, OneGETWithTheSessionsHeadersAnsweredOnceWithBodyAndStatusAsTheyCame) {
     auto configuration = URLSessionConfiguration::defaultConfiguration();
     configuration.httpAdditionalHeaders = {{"Authorization", authorization}};
     const URLSession session(configuration);
-    configuration.httpAdditionalHeaders.clear();                   // the session keeps its own copy
-    session.dataTask(URLRequest(*URL::string(url("/never"))), {}); // never resumed
-    const auto outcome = fetch(session, url("/api/v1/stat"));
-    EXPECT_EQ(outcome.code(), 0);
-    EXPECT_EQ(outcome.completions, 1u);
-    EXPECT_TRUE(outcome.onSessionQueue);
-    const auto requests = service_.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /api/v1/stat");
-    EXPECT_EQ(requests[0].headers.size(), 3u) << "Authorization, Host and Accept only";
-    EXPECT_EQ(requests[0].header("Authorization"), authorization);
-    EXPECT_EQ(requests[0].header("Accept"), "*/*");
-    EXPECT_EQ(requests[0].header("Host"), "127.0.0.1:" + std::to_string(service_.port()));
-}
-
-TEST_F(DemoService, BodyAndStatusAreDeliveredAsTheyCame) {
+    configuration.httpAdditionalHeaders.clear();
+    session.dataTask(URLRequest(*URL::string(url("/never"))), {});
     for (auto [status, body, type] : {std::tuple<int, std::string, std::string>{
                                           200, R"({"year_result": 1500})", "application/json"},
                                       {500, R"({"yearResult": 1})", "application/json"},
@@ -91,12 +77,21 @@ TEST_F(DemoService, BodyAndStatusAreDeliveredAsTheyCame) {
                                       {200, "", "application/json"},
                                       {404, std::string(1 << 20, 'x'), "text/plain"}}) {
         service_.respond("/canned", status, body, type);
-        const auto outcome = fetch(url("/canned"));
+        service_.clearRequests();
+        const auto outcome = fetch(session, url("/canned"));
         ASSERT_TRUE(outcome.data) << status << ": an empty body is empty data, not missing data";
         EXPECT_EQ(std::string(asStringView(*outcome.data)), body);
         EXPECT_EQ(outcome.response->statusCode, status);
         EXPECT_TRUE(outcome.response->value("content-type")->starts_with(type));
         EXPECT_EQ(outcome.response->url.absoluteString(), url("/canned"));
+        EXPECT_TRUE(outcome.completions == 1 && outcome.onSessionQueue);
+        const auto requests = service_.requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].method + " " + requests[0].path, "GET /canned");
+        EXPECT_EQ(requests[0].headers.size(), 3u) << "Authorization, Host and Accept only";
+        EXPECT_EQ(requests[0].header("Authorization"), authorization);
+        EXPECT_EQ(requests[0].header("Accept"), "*/*");
+        EXPECT_EQ(requests[0].header("Host"), "127.0.0.1:" + std::to_string(service_.port()));
     }
 }
 
@@ -129,20 +124,12 @@ TEST_F(DemoService, TrustComesFromTheCAFileOrAHashedFolderAndNothingElse) {
 }
 
 TEST(URLSessionErrors, NothingLeavesUnencryptedAndFailuresNameTheURLWithoutSecrets) {
-    // A port bound once and never listened on: connecting is refused.
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{AF_INET, 0, {htonl(INADDR_LOOPBACK)}, {}};
-    socklen_t length = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(socket);
-    const auto port = std::to_string(ntohs(address.sin_port));
-    const auto refused = fetch("https://demo:quillfen@127.0.0.1:" + port + "/x");
+    const auto refused = fetch("https://demo:quillfen@127.0.0.1:1/x"); // nothing listens there
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->description(),
               "Error Domain=NSURLErrorDomain Code=-1004 \"Could not connect to the server.\" "
-              "UserInfo={NSErrorFailingURLStringKey=https://127.0.0.1:" +
-                  port + "/x, NSLocalizedDescription=Could not connect to the server.}");
+              "UserInfo={NSErrorFailingURLStringKey=https://127.0.0.1:1/x, "
+              "NSLocalizedDescription=Could not connect to the server.}");
     EXPECT_FALSE(refused.response);
     EXPECT_EQ(refused.completions, 1u);
     for (auto [url, code] :
@@ -190,19 +177,17 @@ TEST(HostilePeers, EachEndsInOneErrorWithoutDataNeverInAHang) {
               int(Code::timedOut));
 }
 
-TEST(HostilePeers, ACompressedBodyIsDeliveredAsSentNeverInflated) {
-    HostileServer server(HostileScenario::gzipBomb);
-    ScopedEnv trust("SSL_CERT_FILE", server.caFile());
-    const auto outcome = fetch(server.baseURL() + "/api/v1/stat");
-    ASSERT_TRUE(outcome.data) << outcome.code();
-    EXPECT_LE(outcome.data->size(), HostileServer::gzipBombBytes + 64);
-    EXPECT_EQ(outcome.response->value("Content-Encoding"), "gzip");
-    EXPECT_FALSE(server.requests().at(0).header("Accept-Encoding"));
-}
-
-TEST(HostilePeers, ARedirectToAnotherOriginIsFollowedWithoutCredentials) {
+// A compressed body is delivered as sent, never inflated; a redirect to another origin is
+// followed without the credentials.
+TEST(HostilePeers, ABombIsDeliveredAsSentAndARedirectAwayGetsNoCredentials) {
+    HostileServer bomb(HostileScenario::gzipBomb);
+    ScopedEnv trust("SSL_CERT_FILE", bomb.caFile());
+    const auto inflated = fetch(bomb.baseURL() + "/api/v1/stat");
+    ASSERT_TRUE(inflated.data) << inflated.code();
+    EXPECT_LE(inflated.data->size(), HostileServer::gzipBombBytes + 64);
+    EXPECT_EQ(inflated.response->value("Content-Encoding"), "gzip");
+    EXPECT_FALSE(bomb.requests().at(0).header("Accept-Encoding"));
     HostileServer server(HostileScenario::redirectToOtherOrigin);
-    ScopedEnv trust("SSL_CERT_FILE", server.caFile());
     const auto outcome = fetch(server.baseURL() + "/api/v1/stat");
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].header("Authorization"), authorization);
