@@ -1,27 +1,14 @@
 #pragma once
 
-// The demo service running in-process on 127.0.0.1, on a free port, in a temporary state
-// directory, its certificate issued by TestCertificateAuthority::shared().
-//   RunningDemoService service;
-//   ScopedEnv trust("SSL_CERT_FILE", service.caFile());
-//   ScopedEnv origin("TRELVO_SERVICE_URL", service.baseURL());   // "https://127.0.0.1:PORT"
-//   service.setStatJSON(R"({"year_result": 1, "year_plan": 2, "month_result": 3, "month_plan":
-//   4})"); service.setLatestVersion("2.0"); service.respond("/api/v1/stat", 500, R"({"error":
-//   "down"})");   // any status, body, type service.respond("/api/v1/appLatestVersion", 200,
-//   R"({"version": 101})");
-//   ... run the client ...
-//   ASSERT_EQ(service.requests().size(), 1u);
-//   EXPECT_EQ(service.requests()[0].header("Authorization"), "Basic ZGVtbzpxdWlsbGZlbg==");
-// Without respond(), every path needs user "demo" and password "quillfen" and answers 401 with an
-// HTML page otherwise; a responded path answers whatever the credentials. Requests are recorded
-// before they are answered, so they are all there once the client has its response.
-// The destructor stops the server and waits for its threads.
+// The demo service running in-process on 127.0.0.1 and a free port, signing with the shared
+// TestCertificateAuthority, serving a stat file of its own. Without respond(), every path needs
+// user "demo" and password "quillfen" and answers 401 otherwise. Requests are recorded before
+// they are answered, and every response closes its connection, so the destructor never waits
+// for a client's idle one.
 
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/servers/TestCertificateAuthority.h"
 #include "tools/demo-service/DemoService.h"
-#include "tools/demo-service/RecordedRequest.h"
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,51 +17,57 @@
 
 namespace trelvo::test {
 
-using demo::RecordedRequest;
-
-enum class ConnectionReuse {
-    // "Connection: close" on every response: the destructor never waits for idle connections.
-    closeAfterEachResponse,
-    // Keep-alive as the real service does (for tests of connection reuse; teardown may wait
-    // for the client to drop its idle connection, at most a second).
-    keepAlive,
-};
-
 class RunningDemoService {
 public:
-    explicit RunningDemoService(ConnectionReuse reuse = ConnectionReuse::closeAfterEachResponse);
-    ~RunningDemoService();
-    RunningDemoService(const RunningDemoService&) = delete;
-    RunningDemoService& operator=(const RunningDemoService&) = delete;
-
-    int port() const;
-    std::string baseURL() const;
-    // The shared test CA, which issued the service's certificate.
-    std::string caFile() const;
-    const std::filesystem::path& stateDirectory() const { return directory_.path(); }
-    std::filesystem::path statFile() const;
-
-    std::vector<RecordedRequest> requests() const;
-    void clearRequests();
-
+    RunningDemoService() {
+        setStatJSON(demo::defaultStatJSON);
+        service_ = orThrow(demo::DemoService::create({
+            .port = 0,
+            .stateDirectory = TestCertificateAuthority::shared().stateDirectory(),
+            .statFile = statFile_,
+            .onRequest =
+                [this](const demo::RecordedRequest& request) {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(request);
+                },
+            .keepAliveTimeout = std::chrono::seconds(1),
+            .requestsPerConnection = 1,
+        }));
+        serving_ = std::thread([service = service_.get()] { service->run(); });
+    }
+    ~RunningDemoService() {
+        service_->stop();
+        serving_.join();
+    }
+    int port() const { return service_->port(); }
+    std::string baseURL() const { return service_->baseURL(); }
+    std::string caFile() const { return service_->caFile().string(); }
+    std::vector<demo::RecordedRequest> requests() const {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    void clearRequests() {
+        std::lock_guard lock(mutex_);
+        requests_.clear();
+    }
     // The stat file's whole text, served as is by /api/v1/stat (valid JSON or not).
-    void setStatJSON(std::string_view text);
+    void setStatJSON(std::string_view text) {
+        orThrow(demo::writeFile(statFile_, text, demo::FileMode::shared));
+    }
     // /api/v1/stat then answers 500 with a JSON error body.
-    void removeStatFile();
-    void setLatestVersion(std::string version);
-
+    void removeStatFile() { std::filesystem::remove(statFile_); }
+    void setLatestVersion(std::string version) { service_->setLatestVersion(std::move(version)); }
     void respond(const std::string& path, int status, std::string body,
-                 std::string contentType = "application/json");
-    void clearResponse(const std::string& path);
+                 std::string contentType = "application/json") {
+        service_->setCannedResponse(path, {status, std::move(body), std::move(contentType)});
+    }
+    void clearResponse(const std::string& path) { service_->clearCannedResponse(path); }
 
 private:
-    struct Recorder {
-        mutable std::mutex mutex;
-        std::vector<RecordedRequest> requests;
-    };
-
     TemporaryDirectory directory_{"trelvo-demo-service"};
-    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+    std::filesystem::path statFile_ = directory_.path() / "stat.json";
+    mutable std::mutex mutex_;
+    std::vector<demo::RecordedRequest> requests_;
     std::unique_ptr<demo::DemoService> service_;
     std::thread serving_;
 };

@@ -1,379 +1,225 @@
-#include "tests/support/servers/DemoServiceFixture.h"
+// The demo service as the widgets, the app and a curious user meet it: its routes behind Basic
+// auth, the state folder it keeps between runs, and the program with its command line and log.
+#include "tests/support/ChildProgram.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/servers/RunningDemoService.h"
-#include "tests/support/TemporaryDirectory.h"
-#include "tests/tools/demo-service/ChildProcess.h"
 #include "tools/demo-service/StateDirectory.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace trelvo::test {
 namespace {
 
-using nlohmann::json;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+constexpr auto program = TRELVO_DEMO_SERVICE_PATH;
+constexpr auto goodAuthorization = "Basic ZGVtbzpxdWlsbGZlbg=="; // demo:quillfen
+constexpr auto npos = std::string::npos;
 
-constexpr const char* goodAuthorization = "Basic ZGVtbzpxdWlsbGZlbg=="; // demo:quillfen
-
-std::unique_ptr<httplib::SSLClient> clientFor(int port, const std::string& caFile) {
-    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
-    client->set_ca_cert_path(caFile.c_str());
-    client->enable_server_certificate_verification(true);
-    return client;
-}
-
-httplib::Result get(const RunningDemoService& service, const std::string& path,
+httplib::Result get(int port, const std::string& caFile, const std::string& path,
                     std::optional<std::string> authorization = goodAuthorization) {
-    auto client = clientFor(service.port(), service.caFile());
-    httplib::Headers headers;
-    if (authorization) {
-        headers.emplace("Authorization", *authorization);
-    }
-    return client->Get(path.c_str(), headers);
+    httplib::SSLClient client("127.0.0.1", port);
+    client.set_ca_cert_path(caFile.c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_url_encode(false); // the path's bytes as they are, as a hostile client sends them
+    return client.Get(path.c_str(), authorization
+                                        ? httplib::Headers{{"Authorization", *authorization}}
+                                        : httplib::Headers{});
 }
 
-struct Credentials {
-    const char* name;
-    std::optional<std::string> authorization;
-};
-
-void PrintTo(const Credentials& credentials, std::ostream* out) {
-    *out << credentials.name;
+unsigned permissions(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
-class UnauthorizedTest : public testing::TestWithParam<Credentials> {};
-
-TEST_P(UnauthorizedTest, AnswersBasicChallengeWithHTMLPage) {
+TEST(DemoService, AnswersTheDemoCredentialsOnlyAndChallengesEveryOtherRequest) {
     RunningDemoService service;
-    for (const char* path : {"/api/v1/stat", "/api/v1/appLatestVersion", "/"}) {
-        auto result = get(service, path, GetParam().authorization);
-        ASSERT_TRUE(result) << path << ": " << httplib::to_string(result.error());
-        EXPECT_EQ(result->status, 401) << path;
-        EXPECT_EQ(result->get_header_value("WWW-Authenticate"), "Basic realm=\"Trelvo\"") << path;
-        EXPECT_NE(result->body.find("<html>"), std::string::npos) << path;
-        EXPECT_EQ(result->body.find("1500"), std::string::npos) << path;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Credentials, UnauthorizedTest,
-    testing::Values(Credentials{"Missing", std::nullopt},
-                    Credentials{"WrongPassword", "Basic ZGVtbzpxdWlsbGZlbA=="},  // demo:quillfel
-                    Credentials{"PasswordPrefix", "Basic ZGVtbzpxdWlsbA=="},     // demo:quill
-                    Credentials{"PasswordLonger", "Basic ZGVtbzpxdWlsbGZlbjE="}, // demo:quillfen1
-                    Credentials{"WrongUser", "Basic ZGVtMDpxdWlsbGZlbg=="},      // dem0:quillfen
-                    Credentials{"NotBase64", "Basic ZGVtbzpxdWlsbGZlbg=!"},
-                    Credentials{"OtherScheme", "Bearer ZGVtbzpxdWlsbGZlbg=="},
-                    Credentials{"SchemeOnly", "Basic"}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(DemoServiceTest, AcceptsSchemeInAnyCase) {
-    RunningDemoService service;
-    auto result = get(service, "/api/v1/stat", "basic ZGVtbzpxdWlsbGZlbg==");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-}
-
-TEST(DemoServiceTest, ServesDefaultStatAsSnakeCaseJSON) {
-    RunningDemoService service;
-    auto result = get(service, "/api/v1/stat");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(result->get_header_value("Content-Type"), "application/json");
-    // Clients must not reuse a connection the test service is about to close.
-    EXPECT_EQ(result->get_header_value("Connection"), "close");
-    EXPECT_EQ(json::parse(result->body), json({{"year_result", 1500},
-                                               {"year_plan", 3000},
-                                               {"month_result", 100},
-                                               {"month_plan", 250}}));
-}
-
-TEST(DemoServiceTest, RereadsStatFileOnEveryRequest) {
-    RunningDemoService service;
-    ASSERT_TRUE(get(service, "/api/v1/stat"));
-    const std::string edited =
-        R"({"year_result": 7, "year_plan": 8, "month_result": 9, "month_plan": 10})";
-    service.setStatJSON(edited);
-    auto result = get(service, "/api/v1/stat");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->body, edited);
-}
-
-TEST(DemoServiceTest, MissingStatFileIsServerErrorWithJSONBody) {
-    RunningDemoService service;
-    service.removeStatFile();
-    auto result = get(service, "/api/v1/stat");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 500);
-    EXPECT_TRUE(json::parse(result->body).contains("error"));
-}
-
-TEST(DemoServiceTest, ServesLatestVersionAndItsChanges) {
-    RunningDemoService service;
-    auto first = get(service, "/api/v1/appLatestVersion");
-    ASSERT_TRUE(first);
-    EXPECT_EQ(json::parse(first->body), json({{"version", "1.0.1"}}));
-    service.setLatestVersion("2.3");
-    auto second = get(service, "/api/v1/appLatestVersion");
-    ASSERT_TRUE(second);
-    EXPECT_EQ(json::parse(second->body), json({{"version", "2.3"}}));
-}
-
-TEST(DemoServiceTest, ServesPageNamingTheService) {
-    RunningDemoService service;
-    auto result = get(service, "/");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_NE(result->body.find("Trelvo Demo Service"), std::string::npos);
-}
-
-TEST(DemoServiceTest, CannedResponseReplacesRouteWhateverTheCredentials) {
-    RunningDemoService service;
-    service.respond("/api/v1/appLatestVersion", 200, R"({"version": 101})");
-    auto result = get(service, "/api/v1/appLatestVersion", std::nullopt);
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 200);
-    EXPECT_EQ(json::parse(result->body)["version"], 101);
-    service.clearResponse("/api/v1/appLatestVersion");
-    EXPECT_EQ(get(service, "/api/v1/appLatestVersion", std::nullopt)->status, 401);
-}
-
-TEST(DemoServiceTest, RecordsRequestsWithTheirOwnHeadersOnly) {
-    RunningDemoService service;
-    ASSERT_TRUE(get(service, "/api/v1/stat?x=1"));
-    const auto requests = service.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method, "GET");
-    EXPECT_EQ(requests[0].path, "/api/v1/stat?x=1");
-    EXPECT_EQ(requests[0].header("authorization"), goodAuthorization);
-    EXPECT_TRUE(requests[0].header("Host"));
-    EXPECT_FALSE(requests[0].header("REMOTE_ADDR"));
-    EXPECT_FALSE(requests[0].header("LOCAL_PORT"));
-}
-
-class FixtureTest : public DemoServiceFixture {};
-
-TEST_F(FixtureTest, NamesItsServiceInTheEnvironment) {
-    EXPECT_EQ(std::getenv("TRELVO_SERVICE_URL"), service().baseURL());
-    EXPECT_EQ(std::getenv("SSL_CERT_FILE"), service().caFile());
-    auto client = clientFor(service().port(), std::getenv("SSL_CERT_FILE"));
-    auto result = client->Get("/api/v1/stat");
-    ASSERT_TRUE(result) << httplib::to_string(result.error());
-    EXPECT_EQ(result->status, 401);
-}
-
-// State directory: what survives a restart and what is made again.
-
-struct StateDamage {
-    const char* name;
-    void (*damage)(const demo::StateFiles&);
-    bool keepsCA;
-    bool keepsServer;
-};
-
-std::string fileText(const std::filesystem::path& path) {
-    return *demo::readFile(path);
-}
-
-void overwrite(const std::filesystem::path& path, std::string_view text) {
-    ASSERT_TRUE(demo::writeFile(path, text, demo::FileMode::shared));
-}
-
-void PrintTo(const StateDamage& damage, std::ostream* out) {
-    *out << damage.name;
-}
-
-class StateDirectoryTest : public testing::TestWithParam<StateDamage> {};
-
-TEST_P(StateDirectoryTest, KeepsWhatIsSoundAndRemakesTheRest) {
-    TemporaryDirectory directory;
-    const auto files = demo::StateFiles::in(directory.path());
-    ASSERT_TRUE(demo::prepareStateDirectory(directory.path()));
-    const std::string ca = fileText(files.caCertificate);
-    const std::string server = fileText(files.serverCertificate);
-
-    GetParam().damage(files);
-    ASSERT_TRUE(demo::prepareStateDirectory(directory.path()));
-
-    EXPECT_EQ(fileText(files.caCertificate) == ca, GetParam().keepsCA);
-    EXPECT_EQ(fileText(files.serverCertificate) == server, GetParam().keepsServer);
-    auto caCertificate = demo::certificateFromPEM(fileText(files.caCertificate));
-    auto serverCertificate = demo::certificateFromPEM(fileText(files.serverCertificate));
-    ASSERT_TRUE(caCertificate && serverCertificate);
-    EXPECT_TRUE(demo::isSignedBy(**serverCertificate, **caCertificate));
-    EXPECT_TRUE(demo::isCurrentlyValid(**serverCertificate));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Damage, StateDirectoryTest,
-    testing::Values(
-        StateDamage{"Untouched", [](const demo::StateFiles&) {}, true, true},
-        StateDamage{"CorruptCA", [](const demo::StateFiles& f) { overwrite(f.caCertificate, "x"); },
-                    false, false},
-        StateDamage{"MissingCAKey",
-                    [](const demo::StateFiles& f) { std::filesystem::remove(f.caKey); }, false,
-                    false},
-        StateDamage{"CorruptServerKey",
-                    [](const demo::StateFiles& f) { overwrite(f.serverKey, "x"); }, true, false},
-        StateDamage{"ExpiredServer",
-                    [](const demo::StateFiles& f) {
-                        auto ca = demo::Identity{
-                            demo::certificateFromPEM(fileText(f.caCertificate)).value(),
-                            demo::keyFromPEM(fileText(f.caKey)).value()};
-                        auto old = demo::issueCertificate(ca, "localhost", {"DNS:localhost"},
-                                                          demo::Validity::expired());
-                        overwrite(f.serverCertificate, demo::toPEM(*old->certificate));
-                        overwrite(f.serverKey, demo::toPEM(*old->key));
-                    },
-                    true, false},
-        StateDamage{"ServerFromAnotherCA",
-                    [](const demo::StateFiles& f) {
-                        auto other =
-                            demo::makeCertificateAuthority("Other", demo::Validity::days(1));
-                        auto leaf = demo::issueCertificate(*other, "localhost", {"DNS:localhost"},
-                                                           demo::Validity::days(1));
-                        overwrite(f.serverCertificate, demo::toPEM(*leaf->certificate));
-                        overwrite(f.serverKey, demo::toPEM(*leaf->key));
-                    },
-                    true, false}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(StateDirectoryTest, KeysAreReadableByOwnerOnly) {
-    TemporaryDirectory directory;
-    ASSERT_TRUE(demo::prepareStateDirectory(directory.path() / "state"));
-    const auto files = demo::StateFiles::in(directory.path() / "state");
-    for (const auto& key : {files.caKey, files.serverKey}) {
-        struct stat info {};
-        ASSERT_EQ(::stat(key.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << key;
-    }
-}
-
-// The executable.
-
-std::string executable() {
-    return TRELVO_DEMO_SERVICE_PATH;
-}
-
-struct StartedService {
-    std::unique_ptr<ChildProcess> process;
-    int port = 0;
-    std::string caFile;
-};
-
-StartedService startExecutable(const std::filesystem::path& stateDirectory,
-                               std::vector<std::string> extra = {}) {
-    std::vector<std::string> arguments{executable(), "--port", "0", "--state-dir",
-                                       stateDirectory.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    StartedService started{std::make_unique<ChildProcess>(arguments)};
-    const auto serving = started.process->readLine().value_or("");
-    const auto ca = started.process->readLine().value_or("");
-    const std::string servingPrefix = "Serving on https://127.0.0.1:";
-    const std::string caPrefix = "CA certificate: ";
-    EXPECT_EQ(serving.rfind(servingPrefix, 0), 0u) << serving;
-    EXPECT_EQ(ca, caPrefix + (stateDirectory / "ca.pem").string());
-    if (serving.rfind(servingPrefix, 0) == 0) {
-        started.port = std::stoi(serving.substr(servingPrefix.size()));
-    }
-    started.caFile = ca.substr(std::min(ca.size(), caPrefix.size()));
-    return started;
-}
-
-int stopExecutable(StartedService& started) {
-    started.process->signal(SIGTERM);
-    return started.process->wait();
-}
-
-TEST(DemoServiceExecutableTest, ReusesItsCertificatesOnTheNextStart) {
-    TemporaryDirectory directory;
-    std::string firstCA;
-    std::string firstServer;
-    for (int run = 0; run < 2; ++run) {
-        auto started = startExecutable(directory.path());
-        auto client = clientFor(started.port, started.caFile);
-        client->set_basic_auth("demo", "quillfen");
-        auto result = client->Get("/api/v1/stat");
-        ASSERT_TRUE(result) << httplib::to_string(result.error());
-        EXPECT_EQ(result->status, 200);
-        EXPECT_EQ(stopExecutable(started), 0);
-        if (run == 0) {
-            firstCA = fileText(directory.path() / "ca.pem");
-            firstServer = fileText(directory.path() / "server.pem");
+    struct Case {
+        const char* name;
+        std::optional<std::string> authorization;
+        int status;
+    };
+    const Case cases[] = {
+        {"right", goodAuthorization, 200},
+        {"scheme in lower case", "basic ZGVtbzpxdWlsbGZlbg==", 200},
+        {"none", std::nullopt, 401},
+        {"wrong password", "Basic ZGVtbzpxdWlsbGZlbA==", 401},  // demo:quillfel
+        {"password's start", "Basic ZGVtbzpxdWlsbA==", 401},    // demo:quill
+        {"password longer", "Basic ZGVtbzpxdWlsbGZlbjE=", 401}, // demo:quillfen1
+        {"wrong user", "Basic ZGVtMDpxdWlsbGZlbg==", 401},      // dem0:quillfen
+        {"not base64", "Basic ZGVtbzpxdWlsbGZlbg=!", 401},
+        {"padding only", "Basic ====", 401},
+        {"other scheme", "Bearer ZGVtbzpxdWlsbGZlbg==", 401},
+        {"scheme only", "Basic", 401},
+    };
+    for (const auto& c : cases) {
+        for (const char* path : {"/api/v1/stat", "/api/v1/appLatestVersion", "/"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + path);
+            const auto result = get(service.port(), service.caFile(), path, c.authorization);
+            ASSERT_TRUE(result) << httplib::to_string(result.error());
+            EXPECT_EQ(result->status, c.status);
+            if (c.status == 401) {
+                EXPECT_EQ(result->get_header_value("WWW-Authenticate"), "Basic realm=\"Trelvo\"");
+                EXPECT_EQ(result->get_header_value("Content-Type"), "text/html; charset=utf-8");
+                EXPECT_NE(result->body.find("<h1>401 Unauthorized</h1>"), npos);
+                EXPECT_EQ(result->body.find("1500"), npos) << "figures without credentials";
+            }
         }
     }
-    EXPECT_EQ(fileText(directory.path() / "ca.pem"), firstCA);
-    EXPECT_EQ(fileText(directory.path() / "server.pem"), firstServer);
 }
 
-TEST(DemoServiceExecutableTest, RefusesPortInUse) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(holder, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::string port = std::to_string(ntohs(address.sin_port));
+TEST(DemoService, ServesTheFiguresReadAfreshTheVersionItIsGivenAndItsPage) {
+    RunningDemoService service;
+    auto answer = [&](const std::string& path,
+                      std::optional<std::string> authorization = goodAuthorization) {
+        const auto r = get(service.port(), service.caFile(), path, authorization);
+        return r ? std::to_string(r->status) + " " + r->get_header_value("Content-Type") + " " +
+                       r->body
+                 : httplib::to_string(r.error());
+    };
+    EXPECT_EQ(answer("/api/v1/stat"), "200 application/json {\"year_result\": 1500, \"year_plan\": "
+                                      "3000, \"month_result\": 100, \"month_plan\": 250}\n");
+    const std::string edited = R"({"year_result": 7, "year_plan": 8, "month_result": 9})";
+    service.setStatJSON(edited);
+    EXPECT_EQ(answer("/api/v1/stat"), "200 application/json " + edited) << "edited while serving";
+    service.removeStatFile();
+    EXPECT_EQ(answer("/api/v1/stat"), "500 application/json {\"error\":\"the stat file cannot be "
+                                      "read\"}\n");
+    EXPECT_EQ(answer("/api/v1/appLatestVersion"), "200 application/json {\"version\":\"1.0.1\"}\n");
+    service.setLatestVersion("2.3 \"beta\"");
+    EXPECT_EQ(answer("/api/v1/appLatestVersion"),
+              "200 application/json {\"version\":\"2.3 \\\"beta\\\"\"}\n");
+    EXPECT_NE(answer("/").find("<title>Trelvo Demo Service</title>"), npos);
 
-    TemporaryDirectory directory;
-    ChildProcess child({executable(), "--port", port, "--state-dir", directory.path().string()});
-    EXPECT_EQ(child.readLine(), std::nullopt);
-    const std::string errors = child.readErrors();
-    EXPECT_EQ(child.wait(), 2);
-    ::close(holder);
-    EXPECT_NE(errors.find("port " + port + " on 127.0.0.1 is already in use"), std::string::npos)
-        << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    // A canned answer stands in for a path whatever the credentials, until it is cleared.
+    service.respond("/api/v1/appLatestVersion", 200, R"({"version": 101})");
+    EXPECT_EQ(answer("/api/v1/appLatestVersion", std::nullopt),
+              R"(200 application/json {"version": 101})");
+    service.clearResponse("/api/v1/appLatestVersion");
+    EXPECT_EQ(answer("/api/v1/appLatestVersion", std::nullopt).substr(0, 4), "401 ");
 }
 
-TEST(DemoServiceExecutableTest, RefusesASecondServiceOnItsPort) {
-    TemporaryDirectory directory;
-    auto first = startExecutable(directory.path());
-    ChildProcess second({executable(), "--port", std::to_string(first.port), "--state-dir",
-                         directory.path().string()});
-    EXPECT_EQ(second.readLine(), std::nullopt);
-    EXPECT_EQ(second.wait(), 2);
-    EXPECT_EQ(stopExecutable(first), 0);
+// A server certificate of the folder's CA that has expired, or a valid one of another CA.
+void replaceServer(const demo::StateFiles& files, bool expired) {
+    const demo::Identity own{demo::certificateFromPEM(readFile(files.caCertificate)).value(),
+                             demo::keyFromPEM(readFile(files.caKey)).value()};
+    const auto other = demo::makeCertificateAuthority("Other", demo::Validity::days(1));
+    auto leaf =
+        demo::issueCertificate(expired ? own : *other, "localhost", {"DNS:localhost"},
+                               expired ? demo::Validity::expired() : demo::Validity::days(1));
+    writeFile(files.serverCertificate, demo::toPEM(*leaf->certificate));
+    writeFile(files.serverKey, demo::toPEM(*leaf->key));
 }
 
-TEST(DemoServiceExecutableTest, LogsEachRequestAsJSONLineWithCredentials) {
-    TemporaryDirectory directory;
-    const auto log = directory.path() / "requests.log";
-    auto started = startExecutable(directory.path() / "state", {"--log", log.string()});
-    auto client = clientFor(started.port, started.caFile);
-    ASSERT_TRUE(client->Get("/api/v1/appLatestVersion", {{"Authorization", goodAuthorization}}));
-    ASSERT_TRUE(client->Get("/"));
-    EXPECT_EQ(stopExecutable(started), 0);
+TEST(DemoServiceState, KeepsWhatIsSoundAndRemakesTheRestPrivately) {
+    struct Case {
+        const char* name;
+        std::function<void(const demo::StateFiles&)> damage;
+        bool keepsCA, keepsServer;
+    };
+    const Case cases[] = {
+        {"untouched", [](auto&) {}, true, true},
+        {"corrupt CA", [](auto& f) { writeFile(f.caCertificate, "x"); }, false, false},
+        {"no CA key", [](auto& f) { fs::remove(f.caKey); }, false, false},
+        {"corrupt server key", [](auto& f) { writeFile(f.serverKey, "x"); }, true, false},
+        {"expired server", [](auto& f) { replaceServer(f, true); }, true, false},
+        {"server of another CA", [](auto& f) { replaceServer(f, false); }, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory directory;
+        const auto files = demo::StateFiles::in(directory.path() / "state");
+        ASSERT_TRUE(demo::prepareStateDirectory(files.directory));
+        const auto ca = readFile(files.caCertificate), server = readFile(files.serverCertificate);
+        c.damage(files);
+        ASSERT_TRUE(demo::prepareStateDirectory(files.directory));
 
-    std::istringstream lines(fileText(log));
-    std::vector<json> entries;
-    for (std::string line; std::getline(lines, line);) {
-        entries.push_back(json::parse(line));
+        EXPECT_EQ(readFile(files.caCertificate) == ca, c.keepsCA);
+        EXPECT_EQ(readFile(files.serverCertificate) == server, c.keepsServer);
+        const auto caCertificate = demo::certificateFromPEM(readFile(files.caCertificate));
+        const auto serverCertificate = demo::certificateFromPEM(readFile(files.serverCertificate));
+        ASSERT_TRUE(caCertificate && serverCertificate);
+        EXPECT_TRUE(demo::isSignedBy(**serverCertificate, **caCertificate));
+        EXPECT_TRUE(demo::isCurrentlyValid(**serverCertificate));
+        EXPECT_EQ(permissions(files.directory), 0700u);
+        EXPECT_EQ(permissions(files.caKey), 0600u);
+        EXPECT_EQ(permissions(files.serverKey), 0600u);
     }
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0]["method"], "GET");
-    EXPECT_EQ(entries[0]["path"], "/api/v1/appLatestVersion");
-    EXPECT_NE(entries[0]["headers"].dump().find(goodAuthorization), std::string::npos);
-    EXPECT_EQ(entries[1]["path"], "/");
 }
 
-TEST(DemoServiceExecutableTest, RejectsBadOptionsWithExitCodeTwo) {
-    for (std::vector<std::string> arguments : {std::vector<std::string>{"--port", "70000"},
-                                               {"--port", "eighty"},
-                                               {"--frobnicate"},
-                                               {"--stat"}}) {
-        arguments.insert(arguments.begin(), executable());
-        ChildProcess child(arguments);
-        EXPECT_EQ(child.readLine(), std::nullopt);
-        EXPECT_FALSE(child.readErrors().empty());
-        EXPECT_EQ(child.wait(), 2) << arguments[1];
+// Twice in the same folder (first the default one), each time with hostile clients: plain HTTP on
+// its port, a path that is not UTF-8, and a second service on its port.
+TEST(DemoServiceProgram, KeepsItsCertificatesSurvivesHostileClientsAndLogsEachRequest) {
+    TemporaryDirectory home;
+    const auto state = home.path() / "trelvo-demo-service", log = home.path() / "requests.log";
+    std::string ca, server;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::vector<std::string> arguments{program, "--port", "0", "--log", log};
+        if (run == 1) {
+            arguments.insert(arguments.end(), {"--state-dir", state});
+        }
+        ChildProgram service(arguments, home.path(), {"XDG_STATE_HOME=" + home.path().string()});
+        const auto port = service.waitForLine("Serving on https://127.0.0.1:", 20s);
+        ASSERT_TRUE(port) << service.errors();
+        EXPECT_EQ(service.waitForLine("CA certificate: ", 1s), (state / "ca.pem").string());
+
+        EXPECT_FALSE(httplib::Client("127.0.0.1", std::stoi(*port)).Get("/"));
+        EXPECT_EQ(get(std::stoi(*port), state / "ca.pem", "/\xff\xfe?q=\xc3", {})->status, 401);
+        EXPECT_EQ(get(std::stoi(*port), state / "ca.pem", "/api/v1/stat")->status, 200);
+        const auto second = runToEnd({program, "--port", *port, "--state-dir", state}, home.path());
+        expectClean(second, ExitStatus::withCode(2));
+        const auto taken = "port " + *port + " on 127.0.0.1 is already in use";
+        EXPECT_EQ(second.errors, "trelvo-demo-service: " + taken +
+                                     " (is another demo service running? try --port 0)\n");
+        service.signal(SIGTERM);
+        expectClean({service.waitForExit(10s), service.output(), service.errors()});
+        if (run == 0) {
+            ca = readFile(state / "ca.pem"), server = readFile(state / "server.pem");
+        }
+    }
+    EXPECT_EQ(readFile(state / "ca.pem"), ca) << "a CA the user trusts must stay";
+    EXPECT_EQ(readFile(state / "server.pem"), server);
+
+    // One JSON line a request, credentials and all, so the log is the user's alone.
+    EXPECT_EQ(permissions(log), 0600u);
+    std::istringstream lines(readFile(log));
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.find("REMOTE_"), npos) << "the server's own notes are no header";
+        const auto entry = nlohmann::json::parse(line);
+        logged.push_back(entry["method"].get<std::string>() + " " +
+                         entry["path"].get<std::string>() +
+                         (entry["headers"].dump().find(goodAuthorization) != npos ? " +" : ""));
+    }
+    const std::string odd = "GET /\uFFFD\uFFFD?q=\uFFFD", stat = "GET /api/v1/stat +";
+    EXPECT_EQ(logged, (std::vector{odd, stat, odd, stat}));
+}
+
+TEST(DemoServiceProgram, RefusesACommandLineItCannotFollowInOneLine) {
+    TemporaryDirectory folder;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--port", "70000"}, "--port needs a number from 0 to 65535, not 70000"},
+        {{"--port", "eighty"}, "--port needs a number from 0 to 65535, not eighty"},
+        {{"--port=-1"}, "--port needs a number from 0 to 65535, not -1"},
+        {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
+        {{"--stat"}, "option --stat needs a value"},
+        {{"--port", "0", "--state-dir", folder.path() / "s", "--log", "/nonexistent/requests.log"},
+         "cannot open the request log /nonexistent/requests.log: No such file or directory"},
+        {{"--port", "0", "--state-dir", "/dev/null/state"},
+         "cannot create the state directory /dev/null/state: Not a directory"},
+    };
+    for (auto [arguments, error] : cases) {
+        SCOPED_TRACE(error);
+        arguments.insert(arguments.begin(), program);
+        const auto run = runToEnd(arguments, folder.path());
+        expectClean(run, ExitStatus::withCode(2));
+        EXPECT_EQ(run.output + run.errors, "trelvo-demo-service: " + error + "\n");
     }
 }
 
