@@ -14,14 +14,14 @@ namespace {
 using enum HostileScenario;
 constexpr auto authorization = "Basic ZGVtbzpxdWlsbGZlbg==";
 
-TEST(HostilePeers, PresentTheDeclaredCertificateAndHead) {
-    struct Case {
+TEST(HostilePeers, PresentTheDeclaredCertificateHeadBodyAndRedirect) {
+    const struct {
         HostileScenario scenario;
         long verified;
         std::string header, value; // "@" stands for the redirect target
-    };
-    const Case cases[] = {
+    } cases[] = {
         {hugeBody, X509_V_OK, "Content-Length", "67108864"},
+        {dropMidBody, X509_V_OK, "Content-Length", "2048"}, // and stops half-way through
         {gzipBomb, X509_V_OK, "Content-Encoding", "gzip"},
         {tenThousandHeaders, X509_V_OK, "X-Filler-9997", "filler"},
         {redirectToOtherOrigin, X509_V_OK, "Location", "@/api/v1/stat"},
@@ -37,57 +37,34 @@ TEST(HostilePeers, PresentTheDeclaredCertificateAndHead) {
         client.set_ca_cert_path(server.caFile().c_str());
         client.enable_server_certificate_verification(true);
         httplib::Response head;
+        std::size_t received = 0;
         const auto result = client.Get(
             "/api/v1/stat", {{"Authorization", authorization}},
-            [&](const httplib::Response& r) { return head = r, false; }, // the head is enough
-            [](const char*, std::size_t) { return true; });
+            [&](const httplib::Response& r) { return head = r, c.scenario == dropMidBody; },
+            [&](const char*, std::size_t size) { return received += size, true; });
         EXPECT_EQ(client.get_openssl_verify_result(), c.verified);
         if (c.header.empty()) {
             EXPECT_EQ(result.error(), httplib::Error::SSLServerVerification);
             continue;
         }
-        auto value = c.value;
-        if (value.starts_with('@')) {
-            value.replace(0, 1, server.redirectTarget());
+        const bool redirect = c.value.starts_with('@');
+        EXPECT_EQ(head.get_header_value(c.header),
+                  redirect ? server.redirectTarget() + c.value.substr(1) : c.value);
+        EXPECT_FALSE(result) << "cut short: by the peer, or by us once the head is in";
+        EXPECT_EQ(received, c.scenario == dropMidBody ? 1024u : 0u);
+        if (redirect) { // to another origin, which records the credentials it gets
+            EXPECT_EQ(server.redirectTarget().starts_with("https://"),
+                      c.scenario == redirectToOtherOrigin);
+            httplib::Client target(server.redirectTarget());
+            target.set_ca_cert_path(server.caFile().c_str());
+            const auto followed = target.Get("/api/v1/stat", {{"Authorization", authorization}});
+            EXPECT_EQ(followed ? followed->status : 0, 200) << httplib::to_string(followed.error());
+            ASSERT_EQ(server.redirectTargetRequests().size(), 1u);
+            EXPECT_EQ(server.redirectTargetRequests()[0].header("Authorization"), authorization);
         }
-        EXPECT_EQ(head.get_header_value(c.header), value);
-        ASSERT_EQ(server.requests().size(), 1u);
+        ASSERT_EQ(server.requests().size(), 1u) << "the target is not the peer itself";
         EXPECT_EQ(server.requests()[0].header("Authorization"), authorization);
     }
-}
-
-TEST(HostilePeers, RedirectTargetsAreAnotherOriginThatRecordsTheCredentialsItGets) {
-    for (auto scenario : {redirectToOtherOrigin, redirectToPlainHTTP}) {
-        SCOPED_TRACE(toString(scenario));
-        HostileServer server(scenario);
-        EXPECT_EQ(server.redirectTarget().starts_with("https://"),
-                  scenario == redirectToOtherOrigin);
-        httplib::Client client(server.redirectTarget());
-        client.set_ca_cert_path(server.caFile().c_str());
-        const auto result = client.Get("/api/v1/stat", {{"Authorization", authorization}});
-        ASSERT_TRUE(result) << httplib::to_string(result.error());
-        EXPECT_EQ(result->status, 200);
-        ASSERT_EQ(server.redirectTargetRequests().size(), 1u);
-        EXPECT_EQ(server.redirectTargetRequests()[0].header("Authorization"), authorization);
-        EXPECT_TRUE(server.requests().empty());
-    }
-}
-
-TEST(HostilePeers, ACutBodyStopsHalfWayThroughWhatItDeclares) {
-    HostileServer server(dropMidBody);
-    httplib::SSLClient client("127.0.0.1", server.port());
-    client.set_ca_cert_path(server.caFile().c_str());
-    std::string declared;
-    std::size_t received = 0;
-    const auto result = client.Get(
-        "/api/v1/stat",
-        [&](const httplib::Response& r) {
-            return declared = r.get_header_value("Content-Length"), true;
-        },
-        [&](const char*, std::size_t size) { return received += size, true; });
-    EXPECT_FALSE(result);
-    EXPECT_EQ(declared, "2048");
-    EXPECT_EQ(received, 1024u);
 }
 
 TEST(HostilePeers, TheGzipBombIsSmallAndInflatesToZerosPastAnyBodyCap) {
